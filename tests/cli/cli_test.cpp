@@ -1,0 +1,229 @@
+// parcelo-cli end to end: the built program against the pyftpdlib server.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_runner.h"
+#include "support/ftp_server.h"
+#include "support/temp_dir.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public FtpServerTest {
+protected:
+    // ftp://alice:secret@127.0.0.1:PORT + path
+    std::string Url(const std::string& path, bool withPassword = true) const {
+        const std::string account =
+            server.GetUser() + (withPassword ? ":" + server.GetPassword() : std::string()) + "@";
+        return "ftp://" + account + server.GetHost() + ":" + std::to_string(server.GetPort()) + path;
+    }
+
+    // A tree with nested folders, an empty folder, an empty file and a
+    // file bigger than one transfer block.
+    std::string MakeTree(const std::string& name) {
+        const std::string root = local / name;
+        WriteFile(root + "/top.txt", "top\n");
+        WriteFile(root + "/a/b/c/deep.bin", RandomBytes(200000, 7));
+        WriteFile(root + "/a/empty.txt", "");
+        fs::create_directories(root + "/a/nothing");
+        return root;
+    }
+
+    TempDir local;
+};
+
+TEST_F(CliTest, FolderTreeGoesUpAndComesBackByteForByte) {
+    const std::string tree = MakeTree("tree");
+    const CliResult up = RunCli({"upload", tree, Url("/in/")});
+    ASSERT_EQ(up.status, 0) << up.err;
+    // No terminal: no progress line.
+    EXPECT_EQ(up.err, "");
+    std::string difference;
+    EXPECT_TRUE(SameTree(tree, server.Path("in/tree"), difference)) << difference;
+
+    const CliResult down = RunCli({"download", Url("/in/tree/"), local / "back"});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_TRUE(SameTree(tree, local / "back/tree", difference)) << difference;
+}
+
+TEST_F(CliTest, UploadsAndDownloadsSeveralFiles) {
+    for (const char* name : {"one.txt", "two.txt", "three.bin"}) WriteFile(local / name, std::string(name) + "!");
+    const CliResult up =
+        RunCli({"upload", local / "one.txt", local / "two.txt", local / "three.bin", Url("/three/")});
+    ASSERT_EQ(up.status, 0) << up.err;
+    for (const char* name : {"one.txt", "two.txt", "three.bin"}) {
+        EXPECT_EQ(ReadFile(server.Path(std::string("three/") + name)), std::string(name) + "!");
+    }
+
+    const CliResult down = RunCli({"download", Url("/three/one.txt"), Url("/three/three.bin"), local / "got"});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(ReadFile(local / "got/one.txt"), "one.txt!");
+    EXPECT_EQ(ReadFile(local / "got/three.bin"), "three.bin!");
+    EXPECT_FALSE(fs::exists(local / "got/two.txt"));
+}
+
+TEST_F(CliTest, ListsKindSizeDateAndName) {
+    WriteFile(server.Path("pub/hello.txt"), "hello!");
+    fs::create_directories(server.Path("pub/docs"));
+    const CliResult ls = RunCli({"ls", Url("/pub/")});
+    ASSERT_EQ(ls.status, 0) << ls.err;
+    EXPECT_NE(ls.out.find("dir "), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find("docs\n"), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find(" 6  "), std::string::npos) << ls.out;
+    EXPECT_NE(ls.out.find("hello.txt\n"), std::string::npos) << ls.out;
+
+    const CliResult missing = RunCli({"ls", Url("/nowhere/")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot list"), std::string::npos) << missing.err;
+}
+
+TEST_F(CliTest, WrongPasswordFailsWithAClearMessageThatHidesThePassword) {
+    const std::string url = "ftp://alice:notTheSecret@127.0.0.1:" + std::to_string(server.GetPort()) + "/";
+    for (const auto& args : {std::vector<std::string>{"ls", url},
+                             std::vector<std::string>{"upload", MakeTree("t"), url}}) {
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 1) << args[0];
+        EXPECT_NE(result.err.find("530"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("notTheSecret"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CliTest, PasswordComesFromAFileOrTheEnvironment) {
+    WriteFile(server.Path("x.txt"), "x");
+    WriteFile(local / "password", server.GetPassword() + "\n");
+    const std::string url = Url("/", false);
+
+    EXPECT_EQ(RunCli({"--password-file", local / "password", "ls", url}).status, 0);
+    EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", server.GetPassword()}}).status, 0);
+    EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", ""}}).status, 1);
+    EXPECT_EQ(RunCli({"--password-file", local / "missing", "ls", url}).status, 2);
+}
+
+TEST_F(CliTest, RemoteFolderAndFileCommands) {
+    ASSERT_EQ(RunCli({"mkdir", Url("/a/b/c/")}).status, 0);
+    EXPECT_TRUE(fs::is_directory(server.Path("a/b/c")));
+
+    WriteFile(server.Path("a/old.txt"), "data");
+    ASSERT_EQ(RunCli({"rename", Url("/a/old.txt"), "new.txt"}).status, 0);
+    EXPECT_EQ(ReadFile(server.Path("a/new.txt")), "data");
+    ASSERT_EQ(RunCli({"rename", Url("/a/new.txt"), "/a/b/moved.txt"}).status, 0);
+    EXPECT_EQ(ReadFile(server.Path("a/b/moved.txt")), "data");
+
+    ASSERT_EQ(RunCli({"rm", Url("/a/b/moved.txt")}).status, 0);
+    EXPECT_FALSE(fs::exists(server.Path("a/b/moved.txt")));
+    EXPECT_EQ(RunCli({"rm", Url("/a/b/moved.txt")}).status, 1);
+
+    // A folder with something in it goes only when asked for recursively.
+    EXPECT_EQ(RunCli({"rmdir", Url("/a/")}).status, 1);
+    EXPECT_TRUE(fs::is_directory(server.Path("a/b/c")));
+    ASSERT_EQ(RunCli({"rmdir", "-r", Url("/a/")}).status, 0);
+    EXPECT_FALSE(fs::exists(server.Path("a")));
+}
+
+TEST_F(CliTest, ZipMakesAnArchiveThatUnzipAccepts) {
+    const std::string tree = MakeTree("tree");
+    WriteFile(tree + "/skip.tmp", "left out");
+    const CliResult plain = RunCli({"zip", tree, local / "plain.zip", "--exclude", "tmp"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const CliResult test = RunProgram({"unzip", "-t", local / "plain.zip"});
+    EXPECT_EQ(test.status, 0) << test.out;
+    EXPECT_NE(test.out.find("a/b/c/deep.bin"), std::string::npos) << test.out;
+    EXPECT_EQ(test.out.find("skip.tmp"), std::string::npos) << test.out;
+
+    ASSERT_EQ(RunCli({"zip", tree, local / "locked.zip", "--password", "zippw"}).status, 0);
+    EXPECT_EQ(RunProgram({"unzip", "-t", "-P", "zippw", local / "locked.zip"}).status, 0);
+    EXPECT_NE(RunProgram({"unzip", "-t", "-P", "wrong", local / "locked.zip"}).status, 0);
+}
+
+TEST_F(CliTest, CopyBetweenLocalFoldersAndIntoAnArchiveOnTheServer) {
+    const std::string tree = MakeTree("tree");
+    ASSERT_EQ(RunCli({"copy", tree, local / "copies/"}).status, 0);
+    std::string difference;
+    EXPECT_TRUE(SameTree(tree, local / "copies/tree", difference)) << difference;
+
+    // Compressed on the way to the server: built in a work folder, copied
+    // up, then removed.
+    const CliResult zipped = RunCli({"copy", "--zip", "--zip-name", "backup.zip", tree, Url("/archives/")});
+    ASSERT_EQ(zipped.status, 0) << zipped.err;
+    EXPECT_EQ(RunProgram({"unzip", "-t", server.Path("archives/backup.zip")}).status, 0);
+}
+
+TEST_F(CliTest, CopyWithDeleteSourceMovesAFileOnlyAfterItArrived) {
+    WriteFile(local / "move.txt", "moving");
+    ASSERT_EQ(RunCli({"copy", "--delete-source", local / "move.txt", Url("/moved/")}).status, 0);
+    EXPECT_EQ(ReadFile(server.Path("moved/move.txt")), "moving");
+    EXPECT_FALSE(fs::exists(local / "move.txt"));
+
+    // The copy fails (wrong password): the source stays.
+    WriteFile(local / "keep.txt", "keep");
+    const std::string bad = "ftp://alice:wrong@127.0.0.1:" + std::to_string(server.GetPort()) + "/moved/";
+    EXPECT_EQ(RunCli({"copy", "--delete-source", local / "keep.txt", bad}).status, 1);
+    EXPECT_EQ(ReadFile(local / "keep.txt"), "keep");
+}
+
+TEST_F(CliTest, ConnectionsRoundTripAndUseByName) {
+    const std::string file = local / "connections/FtpPropList.xml";
+    const std::vector<std::string> with = {"--connections", file};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), with.begin(), with.end());
+        return RunCli(args);
+    };
+    ASSERT_EQ(run({"connections", "add", "work", Url("/pub/"), "--description", "the test server"}).status, 0);
+    EXPECT_EQ(run({"connections", "add", "work", Url("/")}).status, 1);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const CliResult list = run({"connections", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("work\tftp://127.0.0.1:" + std::to_string(server.GetPort()) + "/pub/\talice"),
+              std::string::npos)
+        << list.out;
+    const CliResult show = run({"connections", "show", "work"});
+    EXPECT_NE(show.out.find("the test server"), std::string::npos) << show.out;
+    EXPECT_EQ(list.out.find(server.GetPassword()) + show.out.find(server.GetPassword()), 2 * std::string::npos);
+
+    WriteFile(server.Path("pub/hello.txt"), "hi");
+    const CliResult ls = run({"ls", "work:/pub/"});
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    EXPECT_NE(ls.out.find("hello.txt"), std::string::npos);
+    EXPECT_EQ(run({"ls", "other:/pub/"}).status, 2);
+
+    ASSERT_EQ(run({"connections", "remove", "work"}).status, 0);
+    const CliResult empty = run({"connections", "list"});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(run({"connections", "remove", "work"}).status, 1);
+}
+
+TEST(CliUsageTest, UsageErrorsExitTwoAndHelpExitsZero) {
+    const std::vector<std::vector<std::string>> wrong = {
+        {},
+        {"fly"},
+        {"ls"},
+        {"upload", "only-one-argument"},
+        {"ls", "/a/local/folder"},
+        {"ls", "ftp://host:99999/"},
+        {"upload", "/tmp", "ftp://h/x/", "--bogus"},
+        {"schedule", "add", "--db", "x.db", "--name", "n", "--repeat", "hourly", "--from", "/a", "--to", "/b"},
+        {"scheduler", "--db", "x.db", "--interval", "0"},
+        {"ls", "--quiet", "ftp://h/"},
+    };
+    for (const auto& args : wrong) {
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 2) << (args.empty() ? std::string("(none)") : args[0]) << ": " << result.err;
+    }
+    for (const char* command : {"ls", "upload", "copy", "zip", "schedule", "scheduler", "connections"}) {
+        const CliResult help = RunCli({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
