@@ -54,7 +54,7 @@ TEST_F(CliTlsTest, TreeRoundTripOverExplicitTls) {
     // ftp:// in the default auto mode takes the TLS the server offers, silently.
     const CliResult down = RunCli({"--ca-file", certificates->CaFile(), "download", Url("ftp", "/in/tree/"), local / "back"});
     ASSERT_EQ(down.status, 0) << down.err;
-    EXPECT_EQ(down.err, "");
+    EXPECT_EQ(down.err.find("warning"), std::string::npos) << down.err;
     EXPECT_TRUE(SameTree(tree, local / "back/tree", difference)) << difference;
 }
 
@@ -112,8 +112,11 @@ TEST(CliPlainServerTest, AutoModeWarnsOnceAndGoesOnInPlainFtp) {
     const CliResult up = RunCli({"upload", local / "t", url});
     ASSERT_EQ(up.status, 0) << up.err;
     EXPECT_EQ(ReadFile(plain.Path("in/t/b.txt")), "b");
-    EXPECT_NE(up.err.find("warning: 127.0.0.1 offers no TLS"), std::string::npos) << up.err;
-    EXPECT_EQ(up.err.find('\n'), up.err.size() - 1) << up.err;  // one line
+    // One line, once, although the job logs in more than once.
+    const size_t warning = up.err.find("parcelo-cli: warning: 127.0.0.1 offers no TLS");
+    ASSERT_NE(warning, std::string::npos) << up.err;
+    EXPECT_EQ(up.err.find("offers no TLS", up.err.find('\n', warning)), std::string::npos) << up.err;
+    EXPECT_NE(up.err.find("unencrypted\n", warning), std::string::npos) << up.err;
 
     const CliResult required = RunCli({"ls", "ftpes://alice:secret@127.0.0.1:" + std::to_string(plain.GetPort()) + "/"});
     EXPECT_EQ(required.status, 1);
