@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "cli/cli_runner.h"
+#include "support/fault_relay.h"
 #include "support/ftp_server.h"
 #include "support/temp_dir.h"
 
@@ -43,8 +45,10 @@ TEST_F(CliTest, FolderTreeGoesUpAndComesBackByteForByte) {
     const std::string tree = MakeTree("tree");
     const CliResult up = RunCli({"upload", tree, Url("/in/")});
     ASSERT_EQ(up.status, 0) << up.err;
-    // No terminal: no progress line.
-    EXPECT_EQ(up.err, "");
+    // No terminal: no progress line, only the summary.
+    EXPECT_EQ(up.err.substr(0, up.err.find(" in ")), "parcelo-cli: 3 files, 195.3 KB") << up.err;
+    EXPECT_NE(up.err.find("; 0 skipped, 0 errors\n"), std::string::npos) << up.err;
+    EXPECT_EQ(RunCli({"--quiet", "upload", tree, Url("/again/")}).err, "");
     std::string difference;
     EXPECT_TRUE(SameTree(tree, server.Path("in/tree"), difference)) << difference;
 
@@ -69,6 +73,82 @@ TEST_F(CliTest, UploadsAndDownloadsSeveralFiles) {
     EXPECT_EQ(ReadFile(local / "got/one.txt"), "one.txt!");
     EXPECT_EQ(ReadFile(local / "got/three.bin"), "three.bin!");
     EXPECT_FALSE(fs::exists(local / "got/two.txt"));
+}
+
+TEST_F(CliTest, AJobWithErrorsNamesTheFirstAndCountsThem) {
+    WriteFile(server.Path("pub/here.txt"), "here");
+    const CliResult down = RunCli(
+        {"download", Url("/pub/missing-one.txt"), Url("/pub/here.txt"), Url("/pub/missing-two.txt"), local / "got"});
+    EXPECT_EQ(down.status, 1);
+    EXPECT_NE(down.err.find("1 file, 4 B"), std::string::npos) << down.err;
+    EXPECT_NE(down.err.find("parcelo-cli: 2 errors; the first: "), std::string::npos) << down.err;
+    EXPECT_NE(down.err.find("missing-one.txt"), std::string::npos) << down.err;
+    EXPECT_EQ(down.err.find("missing-two.txt"), std::string::npos) << down.err;
+    EXPECT_EQ(ReadFile(local / "got/here.txt"), "here");
+}
+
+TEST_F(CliTest, RetriesAreAnnouncedAndTheirNumberCanBeChosen) {
+    const std::string url = Url("/in/");
+    server.Stop();
+    WriteFile(local / "a.txt", "a");
+    const CliResult up = RunCli({"upload", local / "a.txt", url, "--retries", "2"});
+    EXPECT_EQ(up.status, 1);
+    const std::string notice = "cannot connect to 127.0.0.1:" + std::to_string(server.GetPort());
+    EXPECT_NE(up.err.find(notice), std::string::npos) << up.err;
+    EXPECT_NE(up.err.find("retrying in 3 s (attempt 2 of 2)"), std::string::npos) << up.err;
+    EXPECT_EQ(up.err.find("attempt 3"), std::string::npos) << up.err;
+}
+
+// A continued transfer keeps what the target holds and sends only the rest:
+// a target whose first half differs from the source shows it.
+TEST_F(CliTest, ContinueTakesUpPartialFilesInBothDirections) {
+    const std::string data = RandomBytes(300000, 11);
+    const std::string kept(120000, 'k');
+    WriteFile(server.Path("in/big.bin"), data);
+    WriteFile(local / "got/.big.bin.part", kept);
+    const CliResult down = RunCli({"download", "--continue", Url("/in/big.bin"), local / "got"});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_TRUE(ReadFile(local / "got/big.bin") == kept + data.substr(kept.size())) << "not continued";
+    EXPECT_FALSE(fs::exists(local / "got/.big.bin.part"));
+
+    WriteFile(local / "up.bin", data);
+    WriteFile(server.Path("in/up.bin"), kept);
+    const CliResult up = RunCli({"upload", "-c", local / "up.bin", Url("/in/")});
+    ASSERT_EQ(up.status, 0) << up.err;
+    EXPECT_TRUE(ReadFile(server.Path("in/up.bin")) == kept + data.substr(kept.size())) << "not continued";
+
+    // Without --continue, and under a temporary name, the whole file goes again.
+    const CliResult again = RunCli({"upload", "--temp-names", local / "up.bin", Url("/in/")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(ReadFile(server.Path("in/up.bin")) == data) << "not sent again";
+    EXPECT_FALSE(fs::exists(server.Path("in/.up.bin.part")));
+}
+
+// 60 MiB each way with the data connection reset after 20 MB: both finish
+// whole, by continuing where the cut was, not by sending the file again.
+TEST_F(CliTest, ALargeTransferCutInTheMiddleFinishesWithoutSendingItsStartTwice) {
+    constexpr uint64_t kSize = uint64_t{60} << 20;
+    constexpr uint64_t kCut = 20000000;
+    const std::string data = RandomBytes(kSize, 12);
+    WriteFile(server.Path("in/large.bin"), data);
+    WriteFile(local / "large.bin", data);
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        FaultRelay relay(server.GetHost(), server.GetPort(), {.resetDataAfter = kCut});
+        ASSERT_TRUE(relay.Start());
+        const std::string url = "ftp://" + server.GetUser() + ":" + server.GetPassword() + "@127.0.0.1:" +
+                                std::to_string(relay.GetPort());
+        const CliResult run = upload ? RunCli({"upload", local / "large.bin", url + "/up/"})
+                                     : RunCli({"download", url + "/in/large.bin", local / "down"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(ReadFile(upload ? server.Path("up/large.bin") : local / "down/large.bin") == data)
+            << "different contents";
+        EXPECT_EQ(relay.GetResets(), 1);
+        EXPECT_EQ(relay.GetCommands("REST").size() + relay.GetCommands("APPE").size(), 1u);
+        // What was in flight when the cut came may go again (a reset drops
+        // what the receiver had not read yet); the first 20 MB do not.
+        EXPECT_LT(relay.GetDataBytes(), kSize + kCut);
+    }
 }
 
 TEST_F(CliTest, ListsKindSizeDateAndName) {
@@ -97,6 +177,10 @@ TEST_F(CliTest, WrongPasswordFailsWithAClearMessageThatHidesThePassword) {
         EXPECT_NE(result.err.find("530"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("notTheSecret"), std::string::npos) << result.err;
     }
+    // A password that is also a word of the server's reply leaves the reply whole.
+    const CliResult wordy =
+        RunCli({"ls", "ftp://alice:Authentication@127.0.0.1:" + std::to_string(server.GetPort()) + "/"});
+    EXPECT_NE(wordy.err.find("530 Authentication failed"), std::string::npos) << wordy.err;
 }
 
 TEST_F(CliTest, PasswordComesFromAFileOrTheEnvironment) {
@@ -105,9 +189,44 @@ TEST_F(CliTest, PasswordComesFromAFileOrTheEnvironment) {
     const std::string url = Url("/", false);
 
     EXPECT_EQ(RunCli({"--password-file", local / "password", "ls", url}).status, 0);
+    // Global options are read after the command too.
+    EXPECT_EQ(RunCli({"ls", "--password-file", local / "password", url}).status, 0);
+    EXPECT_EQ(RunCli({"ls", url, "--password-file", local / "missing"}).status, 2);
     EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", server.GetPassword()}}).status, 0);
     EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", ""}}).status, 1);
     EXPECT_EQ(RunCli({"--password-file", local / "missing", "ls", url}).status, 2);
+}
+
+TEST_F(CliTest, PasswordsFromNetrcOnlyWhenItIsPrivate) {
+    WriteFile(server.Path("x.txt"), "x");
+    const std::string netrc = local / ".netrc";
+    WriteFile(netrc, "machine 127.0.0.1\n  login alice\n  password " + server.GetPassword() + "\n");
+    const std::map<std::string, std::string> home = {{"HOME", local.path()}, {"PARCELO_PASSWORD", ""}};
+    fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    const CliResult named = RunCli({"ls", Url("/", false)}, home);
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("x.txt"), std::string::npos);
+    // Without a user in the address, the file's login comes with its password.
+    const std::string bare = "ftp://127.0.0.1:" + std::to_string(server.GetPort()) + "/";
+    EXPECT_EQ(RunCli({"ls", bare}, home).status, 0);
+
+    fs::permissions(netrc, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+    const CliResult exposed = RunCli({"ls", Url("/", false)}, home);
+    EXPECT_EQ(exposed.status, 1);
+    EXPECT_NE(exposed.err.find("can be read by other users"), std::string::npos) << exposed.err;
+}
+
+TEST_F(CliTest, APasswordIsAskedForOnTheTerminalWithoutEcho) {
+    WriteFile(server.Path("asked.txt"), "x");
+    const std::map<std::string, std::string> env = {{"HOME", local.path()}, {"PARCELO_PASSWORD", ""}};
+    const CliResult asked = RunCliOnTerminal({"ls", Url("/", false)}, env, "Password for ", server.GetPassword());
+    EXPECT_EQ(asked.status, 0) << asked.out;
+    EXPECT_NE(asked.out.find("Password for alice@127.0.0.1:"), std::string::npos) << asked.out;
+    EXPECT_NE(asked.out.find("asked.txt"), std::string::npos) << asked.out;
+    EXPECT_EQ(asked.out.find(server.GetPassword()), std::string::npos) << asked.out;
+
+    // No terminal: no question, and the login fails as the server says.
+    EXPECT_EQ(RunCli({"ls", Url("/", false)}, env).status, 1);
 }
 
 TEST_F(CliTest, RemoteFolderAndFileCommands) {
@@ -119,6 +238,11 @@ TEST_F(CliTest, RemoteFolderAndFileCommands) {
     EXPECT_EQ(ReadFile(server.Path("a/new.txt")), "data");
     ASSERT_EQ(RunCli({"rename", Url("/a/new.txt"), "/a/b/moved.txt"}).status, 0);
     EXPECT_EQ(ReadFile(server.Path("a/b/moved.txt")), "data");
+
+    // A folder named with its trailing "/" is renamed in its own folder.
+    fs::create_directories(server.Path("a/sub two"));
+    ASSERT_EQ(RunCli({"rename", Url("/a/sub two/"), "sub three"}).status, 0);
+    EXPECT_TRUE(fs::is_directory(server.Path("a/sub three")));
 
     ASSERT_EQ(RunCli({"rm", Url("/a/b/moved.txt")}).status, 0);
     EXPECT_FALSE(fs::exists(server.Path("a/b/moved.txt")));
@@ -141,9 +265,38 @@ TEST_F(CliTest, ZipMakesAnArchiveThatUnzipAccepts) {
     EXPECT_NE(test.out.find("a/b/c/deep.bin"), std::string::npos) << test.out;
     EXPECT_EQ(test.out.find("skip.tmp"), std::string::npos) << test.out;
 
-    ASSERT_EQ(RunCli({"zip", tree, local / "locked.zip", "--password", "zippw"}).status, 0);
+    // Extensions in any of the usual spellings; a folder relative to here.
+    WriteFile(tree + "/b.bak", "left out");
+    WriteFile(tree + "/c.log", "left out");
+    const CliResult spelled = RunCli({"zip", tree, local / "spelled.zip", "--exclude", ".tmp;*.bak, log",
+                                      "--exclude-folder", "tree/a/b"},
+                                     {}, local.path());
+    ASSERT_EQ(spelled.status, 0) << spelled.err;
+    const CliResult listed = RunProgram({"unzip", "-l", local / "spelled.zip"});
+    for (const char* name : {"skip.tmp", "b.bak", "c.log", "deep.bin"}) {
+        EXPECT_EQ(listed.out.find(name), std::string::npos) << name << listed.out;
+    }
+    EXPECT_NE(listed.out.find("a/empty.txt"), std::string::npos) << listed.out;
+    EXPECT_EQ(RunCli({"zip", tree, local / "outside.zip", "--exclude-folder", "/tmp"}).status, 2);
+
+    // A password means AES-256 unless the weak cipher is asked for.
+    const CliResult strong = RunCli({"zip", tree, local / "aes.zip", "--password", "zippw", "--quiet"});
+    ASSERT_EQ(strong.status, 0) << strong.err;
+    EXPECT_EQ(strong.err, "");
+    const CliResult aesListed = RunProgram({"7zz", "l", "-slt", local / "aes.zip"});
+    EXPECT_NE(aesListed.out.find("Method = AES-256 Deflate"), std::string::npos) << aesListed.out;
+    EXPECT_EQ(aesListed.out.find("ZipCrypto"), std::string::npos) << aesListed.out;
+    EXPECT_EQ(RunProgram({"7zz", "t", "-pzippw", local / "aes.zip"}).status, 0);
+    EXPECT_NE(RunProgram({"7zz", "t", "-pwrong", local / "aes.zip"}).status, 0);
+
+    const CliResult weak =
+        RunCli({"zip", tree, local / "locked.zip", "--password", "zippw", "--encryption", "traditional", "--quiet"});
+    ASSERT_EQ(weak.status, 0) << weak.err;
+    EXPECT_NE(weak.err.find("weak"), std::string::npos) << weak.err;
+    EXPECT_EQ(weak.err.find('\n'), weak.err.size() - 1) << "one line: " << weak.err;
     EXPECT_EQ(RunProgram({"unzip", "-t", "-P", "zippw", local / "locked.zip"}).status, 0);
     EXPECT_NE(RunProgram({"unzip", "-t", "-P", "wrong", local / "locked.zip"}).status, 0);
+    EXPECT_EQ(RunCli({"zip", tree, local / "x.zip", "--password", "p", "--encryption", "rot13"}).status, 2);
 }
 
 TEST_F(CliTest, CopyBetweenLocalFoldersAndIntoAnArchiveOnTheServer) {
@@ -157,6 +310,12 @@ TEST_F(CliTest, CopyBetweenLocalFoldersAndIntoAnArchiveOnTheServer) {
     const CliResult zipped = RunCli({"copy", "--zip", "--zip-name", "backup.zip", tree, Url("/archives/")});
     ASSERT_EQ(zipped.status, 0) << zipped.err;
     EXPECT_EQ(RunProgram({"unzip", "-t", server.Path("archives/backup.zip")}).status, 0);
+    const CliResult locked = RunCli({"copy", "--zip", "--zip-name", "locked.zip", "--zip-password", "pw",
+                                     "--encryption", "aes256", tree, Url("/archives/")});
+    ASSERT_EQ(locked.status, 0) << locked.err;
+    EXPECT_EQ(RunProgram({"7zz", "t", "-ppw", server.Path("archives/locked.zip")}).status, 0);
+    EXPECT_NE(RunProgram({"7zz", "l", "-slt", server.Path("archives/locked.zip")}).out.find("AES-256"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, CopyWithDeleteSourceMovesAFileOnlyAfterItArrived) {
@@ -196,6 +355,11 @@ TEST_F(CliTest, ConnectionsRoundTripAndUseByName) {
     const CliResult ls = run({"ls", "work:/pub/"});
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_NE(ls.out.find("hello.txt"), std::string::npos);
+    // "NAME:" alone is the start folder; "NAME:/path" is absolute.
+    EXPECT_EQ(run({"ls", "work:"}).out, ls.out);
+    const CliResult root = run({"ls", "work:/"});
+    EXPECT_NE(root.out.find("pub\n"), std::string::npos) << root.out;
+    EXPECT_EQ(root.out.find("hello.txt"), std::string::npos) << root.out;
     EXPECT_EQ(run({"ls", "other:/pub/"}).status, 2);
 
     ASSERT_EQ(run({"connections", "remove", "work"}).status, 0);
@@ -216,17 +380,24 @@ TEST(CliUsageTest, UsageErrorsExitTwoAndHelpExitsZero) {
         {"upload", "/tmp", "ftp://h/x/", "--bogus"},
         {"schedule", "add", "--db", "x.db", "--name", "n", "--repeat", "hourly", "--from", "/a", "--to", "/b"},
         {"scheduler", "--db", "x.db", "--interval", "0"},
-        {"ls", "--quiet", "ftp://h/"},
     };
     for (const auto& args : wrong) {
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, 2) << (args.empty() ? std::string("(none)") : args[0]) << ": " << result.err;
     }
-    for (const char* command : {"ls", "upload", "copy", "zip", "schedule", "scheduler", "connections"}) {
-        const CliResult help = RunCli({command, "--help"});
-        EXPECT_EQ(help.status, 0) << command;
-        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command;
+    // Every command, at every depth, lists the global options.
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"ls"}, {"upload"}, {"copy"}, {"zip"}, {"schedule"}, {"schedule", "add"}, {"scheduler"},
+             {"connections", "list"}}) {
+        std::vector<std::string> args = command;
+        args.push_back("--help");
+        const CliResult help = RunCli(args);
+        EXPECT_EQ(help.status, 0) << command.back();
+        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command.back();
+        EXPECT_NE(help.out.find("--password-file"), std::string::npos) << command.back() << help.out;
     }
+    // What a scheduled order refuses, its help does not offer.
+    EXPECT_EQ(RunCli({"schedule", "add", "--help"}).out.find("--delete-source"), std::string::npos);
 }
 
 }  // namespace
