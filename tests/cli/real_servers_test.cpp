@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,16 +26,18 @@ public:
 
     // False with the reason when the server cannot run here.
     bool Start(std::string& reason) {
-        const CliResult started = RunProgram({REAL_SERVERS_SCRIPT, "start", m_name, m_dir.path()});
+        const CliResult started = RunProgram({REAL_SERVERS_SCRIPT, "start", m_name, m_dir.path()},
+                                             {{"PARCELO_FTP_SERVERS_CACHE", REAL_SERVERS_CACHE}});
         if (started.status != 0 || !started.out.starts_with("READY ")) {
             reason = m_name + " is not available: " + started.err;
             return false;
         }
-        m_port = std::stoi(started.out.substr(6));
+        std::istringstream ready(started.out.substr(6));
+        ready >> m_port >> m_user;
         return true;
     }
     std::string Url(const std::string& path) const {
-        return "ftp://parcelo-ftp:secret@127.0.0.1:" + std::to_string(m_port) + path;
+        return "ftp://" + m_user + ":secret@127.0.0.1:" + std::to_string(m_port) + path;
     }
     std::string Home(const std::string& path) const { return m_dir / ("home/" + path); }
 
@@ -42,6 +45,7 @@ private:
     std::string m_name;
     TempDir m_dir;
     int m_port = 0;
+    std::string m_user;
 };
 
 class RealServerTest : public ::testing::TestWithParam<const char*> {};
