@@ -97,6 +97,10 @@ TEST_F(CliTest, WrongPasswordFailsWithAClearMessageThatHidesThePassword) {
         EXPECT_NE(result.err.find("530"), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("notTheSecret"), std::string::npos) << result.err;
     }
+    // A password that is also a word of the server's reply leaves the reply whole.
+    const CliResult wordy =
+        RunCli({"ls", "ftp://alice:Authentication@127.0.0.1:" + std::to_string(server.GetPort()) + "/"});
+    EXPECT_NE(wordy.err.find("530 Authentication failed"), std::string::npos) << wordy.err;
 }
 
 TEST_F(CliTest, PasswordComesFromAFileOrTheEnvironment) {
@@ -105,6 +109,9 @@ TEST_F(CliTest, PasswordComesFromAFileOrTheEnvironment) {
     const std::string url = Url("/", false);
 
     EXPECT_EQ(RunCli({"--password-file", local / "password", "ls", url}).status, 0);
+    // Global options are read after the command too.
+    EXPECT_EQ(RunCli({"ls", "--password-file", local / "password", url}).status, 0);
+    EXPECT_EQ(RunCli({"ls", url, "--password-file", local / "missing"}).status, 2);
     EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", server.GetPassword()}}).status, 0);
     EXPECT_EQ(RunCli({"ls", url}, {{"PARCELO_PASSWORD", ""}}).status, 1);
     EXPECT_EQ(RunCli({"--password-file", local / "missing", "ls", url}).status, 2);
@@ -119,6 +126,11 @@ TEST_F(CliTest, RemoteFolderAndFileCommands) {
     EXPECT_EQ(ReadFile(server.Path("a/new.txt")), "data");
     ASSERT_EQ(RunCli({"rename", Url("/a/new.txt"), "/a/b/moved.txt"}).status, 0);
     EXPECT_EQ(ReadFile(server.Path("a/b/moved.txt")), "data");
+
+    // A folder named with its trailing "/" is renamed in its own folder.
+    fs::create_directories(server.Path("a/sub two"));
+    ASSERT_EQ(RunCli({"rename", Url("/a/sub two/"), "sub three"}).status, 0);
+    EXPECT_TRUE(fs::is_directory(server.Path("a/sub three")));
 
     ASSERT_EQ(RunCli({"rm", Url("/a/b/moved.txt")}).status, 0);
     EXPECT_FALSE(fs::exists(server.Path("a/b/moved.txt")));
@@ -140,6 +152,20 @@ TEST_F(CliTest, ZipMakesAnArchiveThatUnzipAccepts) {
     EXPECT_EQ(test.status, 0) << test.out;
     EXPECT_NE(test.out.find("a/b/c/deep.bin"), std::string::npos) << test.out;
     EXPECT_EQ(test.out.find("skip.tmp"), std::string::npos) << test.out;
+
+    // Extensions in any of the usual spellings; a folder relative to here.
+    WriteFile(tree + "/b.bak", "left out");
+    WriteFile(tree + "/c.log", "left out");
+    const CliResult spelled = RunCli({"zip", tree, local / "spelled.zip", "--exclude", ".tmp;*.bak, log",
+                                      "--exclude-folder", "tree/a/b"},
+                                     {}, local.path());
+    ASSERT_EQ(spelled.status, 0) << spelled.err;
+    const CliResult listed = RunProgram({"unzip", "-l", local / "spelled.zip"});
+    for (const char* name : {"skip.tmp", "b.bak", "c.log", "deep.bin"}) {
+        EXPECT_EQ(listed.out.find(name), std::string::npos) << name << listed.out;
+    }
+    EXPECT_NE(listed.out.find("a/empty.txt"), std::string::npos) << listed.out;
+    EXPECT_EQ(RunCli({"zip", tree, local / "outside.zip", "--exclude-folder", "/tmp"}).status, 2);
 
     ASSERT_EQ(RunCli({"zip", tree, local / "locked.zip", "--password", "zippw"}).status, 0);
     EXPECT_EQ(RunProgram({"unzip", "-t", "-P", "zippw", local / "locked.zip"}).status, 0);
@@ -196,6 +222,11 @@ TEST_F(CliTest, ConnectionsRoundTripAndUseByName) {
     const CliResult ls = run({"ls", "work:/pub/"});
     EXPECT_EQ(ls.status, 0) << ls.err;
     EXPECT_NE(ls.out.find("hello.txt"), std::string::npos);
+    // "NAME:" alone is the start folder; "NAME:/path" is absolute.
+    EXPECT_EQ(run({"ls", "work:"}).out, ls.out);
+    const CliResult root = run({"ls", "work:/"});
+    EXPECT_NE(root.out.find("pub\n"), std::string::npos) << root.out;
+    EXPECT_EQ(root.out.find("hello.txt"), std::string::npos) << root.out;
     EXPECT_EQ(run({"ls", "other:/pub/"}).status, 2);
 
     ASSERT_EQ(run({"connections", "remove", "work"}).status, 0);
@@ -216,17 +247,24 @@ TEST(CliUsageTest, UsageErrorsExitTwoAndHelpExitsZero) {
         {"upload", "/tmp", "ftp://h/x/", "--bogus"},
         {"schedule", "add", "--db", "x.db", "--name", "n", "--repeat", "hourly", "--from", "/a", "--to", "/b"},
         {"scheduler", "--db", "x.db", "--interval", "0"},
-        {"ls", "--quiet", "ftp://h/"},
     };
     for (const auto& args : wrong) {
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, 2) << (args.empty() ? std::string("(none)") : args[0]) << ": " << result.err;
     }
-    for (const char* command : {"ls", "upload", "copy", "zip", "schedule", "scheduler", "connections"}) {
-        const CliResult help = RunCli({command, "--help"});
-        EXPECT_EQ(help.status, 0) << command;
-        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command;
+    // Every command, at every depth, lists the global options.
+    for (const auto& command : std::vector<std::vector<std::string>>{
+             {"ls"}, {"upload"}, {"copy"}, {"zip"}, {"schedule"}, {"schedule", "add"}, {"scheduler"},
+             {"connections", "list"}}) {
+        std::vector<std::string> args = command;
+        args.push_back("--help");
+        const CliResult help = RunCli(args);
+        EXPECT_EQ(help.status, 0) << command.back();
+        EXPECT_NE(help.out.find("Usage:"), std::string::npos) << command.back();
+        EXPECT_NE(help.out.find("--password-file"), std::string::npos) << command.back() << help.out;
     }
+    // What a scheduled order refuses, its help does not offer.
+    EXPECT_EQ(RunCli({"schedule", "add", "--help"}).out.find("--delete-source"), std::string::npos);
 }
 
 }  // namespace
