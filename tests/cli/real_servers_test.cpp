@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,16 +28,18 @@ public:
 
     // False with the reason when the server cannot run here.
     bool Start(std::string& reason) {
-        const CliResult started = RunProgram({REAL_SERVERS_SCRIPT, "start", m_name, m_dir.path()});
+        const CliResult started = RunProgram({REAL_SERVERS_SCRIPT, "start", m_name, m_dir.path()},
+                                             {{"PARCELO_FTP_SERVERS_CACHE", REAL_SERVERS_CACHE}});
         if (started.status != 0 || !started.out.starts_with("READY ")) {
             reason = m_name + " is not available: " + started.err;
             return false;
         }
-        m_port = std::stoi(started.out.substr(6));
+        std::istringstream ready(started.out.substr(6));
+        ready >> m_port >> m_user;
         return true;
     }
     std::string Url(const std::string& path) const {
-        return "ftp://parcelo-ftp:secret@127.0.0.1:" + std::to_string(m_port) + path;
+        return "ftp://" + m_user + ":secret@127.0.0.1:" + std::to_string(m_port) + path;
     }
     std::string Home(const std::string& path) const { return m_dir / ("home/" + path); }
     // Files the server received ("i") or sent ("o"), from its transfer log.
@@ -57,6 +60,7 @@ private:
     std::string m_name;
     TempDir m_dir;
     int m_port = 0;
+    std::string m_user;
 };
 
 class RealServerTest : public ::testing::TestWithParam<const char*> {};
