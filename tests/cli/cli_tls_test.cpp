@@ -1,0 +1,127 @@
+// parcelo-cli and FTP over TLS: pyftpdlib requiring TLS, with a test CA.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_runner.h"
+#include "support/ftp_server.h"
+#include "support/temp_dir.h"
+#include "support/test_certificates.h"
+
+namespace velmora::test {
+namespace {
+
+class CliTlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        certificates = std::make_unique<TestCertificates>();
+        std::string error;
+        if (!certificates->Make(error)) certificates.reset();
+        ASSERT_TRUE(certificates) << error;
+    }
+    static void TearDownTestSuite() { certificates.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(certificates);
+        FtpServerOptions options;
+        options.tlsCertFile = certificates->ServerCertFile();
+        options.tlsKeyFile = certificates->ServerKeyFile();
+        server = std::make_unique<FtpServer>(options);
+        ASSERT_TRUE(server->Start()) << server->GetError();
+    }
+
+    std::string Url(const std::string& scheme, const std::string& path) const {
+        return scheme + "://alice:secret@127.0.0.1:" + std::to_string(server->GetPort()) + path;
+    }
+
+    static std::unique_ptr<TestCertificates> certificates;
+    std::unique_ptr<FtpServer> server;
+    TempDir local;
+};
+
+std::unique_ptr<TestCertificates> CliTlsTest::certificates;
+
+TEST_F(CliTlsTest, TreeRoundTripOverExplicitTls) {
+    const std::string tree = local / "tree";
+    for (int i = 0; i < 6; ++i) WriteFile(tree + "/d" + std::to_string(i % 2) + "/f" + std::to_string(i), RandomBytes(30000 + i, i));
+    const CliResult up = RunCli({"--ca-file", certificates->CaFile(), "upload", tree, Url("ftpes", "/in/")});
+    ASSERT_EQ(up.status, 0) << up.err;
+    std::string difference;
+    EXPECT_TRUE(SameTree(tree, server->Path("in/tree"), difference)) << difference;
+    // ftp:// in the default auto mode takes the TLS the server offers, silently.
+    const CliResult down = RunCli({"--ca-file", certificates->CaFile(), "download", Url("ftp", "/in/tree/"), local / "back"});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(down.err.find("warning"), std::string::npos) << down.err;
+    EXPECT_TRUE(SameTree(tree, local / "back/tree", difference)) << difference;
+}
+
+TEST_F(CliTlsTest, UntrustedCertificateFailsWithItsDetailsAndTheOptionThatTrustsIt) {
+    WriteFile(local / "a.txt", "data");
+    const CliResult refused = RunCli({"upload", local / "a.txt", Url("ftpes", "/")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("not trusted"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Parcelo Test CA"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--fingerprint " + certificates->Fingerprint()), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(server->Path("a.txt")));
+
+    const std::string wrong = "SHA256:" + std::string(64, '0');
+    EXPECT_EQ(RunCli({"--fingerprint", wrong, "upload", local / "a.txt", Url("ftpes", "/")}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(server->Path("a.txt")));
+    EXPECT_EQ(RunCli({"--fingerprint", "SHA256:12", "upload", local / "a.txt", Url("ftpes", "/")}).status, 2);
+
+    const CliResult pinned = RunCli({"--fingerprint", certificates->Fingerprint(), "upload", local / "a.txt", Url("ftpes", "/")});
+    EXPECT_EQ(pinned.status, 0) << pinned.err;
+    EXPECT_EQ(ReadFile(server->Path("a.txt")), "data");
+
+    const CliResult insecure = RunCli({"--insecure", "ls", Url("ftpes", "/")});
+    EXPECT_EQ(insecure.status, 0) << insecure.err;
+    EXPECT_NE(insecure.err.find("WARNING: --insecure"), std::string::npos) << insecure.err;
+}
+
+TEST_F(CliTlsTest, TlsOffAgainstATlsServerFailsWithTheServersReason) {
+    const CliResult off = RunCli({"--tls", "off", "ls", Url("ftp", "/")});
+    EXPECT_EQ(off.status, 1);
+    EXPECT_NE(off.err.find("SSL/TLS required"), std::string::npos) << off.err;
+}
+
+TEST_F(CliTlsTest, SavedConnectionKeepsItsModeAndPin) {
+    const std::string file = local / "FtpPropList.xml";
+    ASSERT_EQ(RunCli({"--connections", file, "connections", "add", "secure", Url("ftp", "/"), "--tls", "require",
+                      "--fingerprint", certificates->Fingerprint()})
+                  .status,
+              0);
+    const CliResult show = RunCli({"--connections", file, "connections", "show", "secure"});
+    EXPECT_NE(show.out.find("TLS:.........'require'"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find(certificates->Fingerprint()), std::string::npos) << show.out;
+    WriteFile(server->Path("hello.txt"), "hi");
+    const CliResult ls = RunCli({"--connections", file, "ls", "secure:/"});
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    EXPECT_NE(ls.out.find("hello.txt"), std::string::npos);
+}
+
+TEST(CliPlainServerTest, AutoModeWarnsOnceAndGoesOnInPlainFtp) {
+    FtpServer plain;
+    ASSERT_TRUE(plain.Start()) << plain.GetError();
+    TempDir local;
+    WriteFile(local / "t/a.txt", "a");
+    WriteFile(local / "t/b.txt", "b");
+    const std::string url = "ftp://alice:secret@127.0.0.1:" + std::to_string(plain.GetPort()) + "/in/";
+    const CliResult up = RunCli({"upload", local / "t", url});
+    ASSERT_EQ(up.status, 0) << up.err;
+    EXPECT_EQ(ReadFile(plain.Path("in/t/b.txt")), "b");
+    // One line, once, although the job logs in more than once.
+    const size_t warning = up.err.find("parcelo-cli: warning: 127.0.0.1 offers no TLS");
+    ASSERT_NE(warning, std::string::npos) << up.err;
+    EXPECT_EQ(up.err.find("offers no TLS", up.err.find('\n', warning)), std::string::npos) << up.err;
+    EXPECT_NE(up.err.find("unencrypted\n", warning), std::string::npos) << up.err;
+
+    const CliResult required = RunCli({"ls", "ftpes://alice:secret@127.0.0.1:" + std::to_string(plain.GetPort()) + "/"});
+    EXPECT_EQ(required.status, 1);
+    EXPECT_NE(required.err.find("does not offer TLS"), std::string::npos) << required.err;
+}
+
+}  // namespace
+}  // namespace velmora::test
