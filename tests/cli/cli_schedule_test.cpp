@@ -313,6 +313,54 @@ TEST_F(CliScheduleTest, ListShowsOrdersAndTheLatestLaunchAndDeleteRemovesTheSche
     EXPECT_EQ(RunCli({"schedule", "delete", "--db", db, "--schedule", id}).status, 1);
 }
 
+TEST_F(CliScheduleTest, AMirrorOrderSendsOnlyWhatChangedAndLogsEachDecision) {
+    TempDir logs;
+    FtpServer logged({.commandLog = logs / "commands"});
+    ASSERT_TRUE(logged.Start()) << logged.GetError();
+    const std::string to = "ftp://alice:secret@127.0.0.1:" + std::to_string(logged.GetPort()) + "/mirror";
+    WriteFile(local / "out/a.txt", "one");
+    WriteFile(local / "out/sub/b.txt", "two");
+    WriteFile(logged.Path("mirror/stale.txt"), "gone soon");
+    const std::string start = platform::FormatLocalTime(platform::Now(), "%Y-%m-%d 00:00");
+    const CliResult added = RunCli({"schedule", "add", "--db", db, "--name", "Mirror", "--repeat", "daily", "--start",
+                                    start, "--from", local / "out", "--to", to, "--mirror", "--delete"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(Value(db, "SELECT TransformType FROM TransOrder"), "4");
+    EXPECT_EQ(Value(db, "SELECT Value FROM TransformFilter WHERE Key = 'tf-sync-delete'"), "1");
+
+    const CliResult run = RunCli({"scheduler", "--db", db, "--once"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Value(db, "SELECT StatusDescription FROM LaunchOrder"), "Processed");
+    EXPECT_EQ(logged.Received("STOR"), 2);
+    EXPECT_FALSE(fs::exists(logged.Path("mirror/stale.txt")));
+    std::string difference;
+    EXPECT_TRUE(SameTree(local / "out", logged.Path("mirror"), difference)) << difference;
+    EXPECT_EQ(Value(db, "SELECT group_concat(StatusDescription, '|') FROM (SELECT StatusDescription FROM LogStatus "
+                        "WHERE Status = 10 ORDER BY StatusDescription)"),
+              "Sync: Delete|Sync: New|Sync: New|Sync: New");
+
+    // The next day: one file changed, one not.
+    ASSERT_TRUE(Value(db, "UPDATE LaunchOrder SET DatePerformed = '01/01/2020 00:00:00'").empty());
+    WriteFile(local / "out/sub/b.txt", "two, changed");
+    ASSERT_EQ(RunCli({"scheduler", "--db", db, "--once"}).status, 0);
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM LaunchOrder WHERE Status = 3"), "2");
+    EXPECT_EQ(logged.Received("STOR"), 3);
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM LogStatus WHERE StatusDescription = 'Sync: Equal'"), "1");
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM LogStatus WHERE StatusDescription = 'Sync: Change'"), "1");
+}
+
+TEST_F(CliScheduleTest, MirrorOptionsAreCheckedBeforeAnythingIsStored) {
+    const std::string start = platform::FormatLocalTime(platform::Now(), "%Y-%m-%d 00:00");
+    const std::vector<std::vector<std::string>> wrong = {{"--delete"}, {"--mirror", "--zip"}};
+    for (const std::vector<std::string>& options : wrong) {
+        std::vector<std::string> arguments = {"schedule", "add", "--db", db, "--name", "x", "--repeat", "daily",
+                                              "--from", local.path(), "--to", Url("/m/", "secret")};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        EXPECT_EQ(RunCli(arguments).status, 2) << options.front();
+    }
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM Schedule"), "0");
+}
+
 // The archive's cipher is stored with the order; a file made before that
 // column existed gets it on open, and its rows then mean the traditional one.
 TEST_F(CliScheduleTest, ZipOrdersKeepTheirEncryptionAlsoInAnOlderFile) {

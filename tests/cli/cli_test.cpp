@@ -361,6 +361,38 @@ TEST_F(CliTest, ListsKindSizeDateAndName) {
     EXPECT_NE(missing.err.find("cannot list"), std::string::npos) << missing.err;
 }
 
+TEST_F(CliTest, VerboseTracesEveryCommandAndReplyWithThePasswordMasked) {
+    WriteFile(server.Path("pub/hello.txt"), "hello!");
+    const CliResult quietLs = RunCli({"ls", Url("/pub/")});
+    EXPECT_EQ(quietLs.err.find("> USER"), std::string::npos) << quietLs.err;
+    const CliResult ls = RunCli({"ls", Url("/pub/"), "-v"});
+    ASSERT_EQ(ls.status, 0) << ls.err;
+    EXPECT_EQ(ls.out, quietLs.out);
+    for (const char* line : {"< 220", "> FEAT\n", "> USER alice\n", "> PASS ****\n", "< 230", "> OPTS UTF8 ON\n",
+                             "> MLSD\n", "< 226"})
+        EXPECT_NE(ls.err.find(line), std::string::npos) << line << " in " << ls.err;
+    EXPECT_EQ(ls.err.find(server.GetPassword()), std::string::npos) << ls.err;
+}
+
+TEST_F(CliTest, TransfersKeepModificationTimesUnlessAskedNotTo) {
+    const std::string file = local / "old.txt";
+    WriteFile(file, "old");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(file, old);
+    ASSERT_EQ(RunCli({"upload", file, Url("/kept/")}).status, 0);
+    const auto seconds = [](fs::file_time_type time) {
+        return std::chrono::floor<std::chrono::seconds>(time.time_since_epoch()).count();
+    };
+    EXPECT_EQ(seconds(fs::last_write_time(server.Path("kept/old.txt"))), seconds(old));
+    ASSERT_EQ(RunCli({"download", Url("/kept/old.txt"), local / "back/"}).status, 0);
+    EXPECT_EQ(seconds(fs::last_write_time(local / "back/old.txt")), seconds(old));
+
+    ASSERT_EQ(RunCli({"upload", "--no-preserve-times", file, Url("/fresh/")}).status, 0);
+    EXPECT_GT(seconds(fs::last_write_time(server.Path("fresh/old.txt"))), seconds(old) + 3600);
+    ASSERT_EQ(RunCli({"download", "--no-preserve-times", Url("/kept/old.txt"), local / "fresh/"}).status, 0);
+    EXPECT_GT(seconds(fs::last_write_time(local / "fresh/old.txt")), seconds(old) + 3600);
+}
+
 TEST_F(CliTest, WrongPasswordFailsWithAClearMessageThatHidesThePassword) {
     const std::string url = "ftp://alice:notTheSecret@127.0.0.1:" + std::to_string(server.GetPort()) + "/";
     for (const auto& args : {std::vector<std::string>{"ls", url},

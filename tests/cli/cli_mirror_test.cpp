@@ -1,0 +1,86 @@
+// parcelo-cli mirror against the pyftpdlib server, which logs every command
+// it receives: what was sent is counted at the server.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/cli_runner.h"
+#include "support/ftp_server.h"
+#include "support/temp_dir.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliMirrorTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.Start()) << server.GetError(); }
+
+    std::string Url(const std::string& path) const {
+        return "ftp://alice:secret@127.0.0.1:" + std::to_string(server.GetPort()) + path;
+    }
+
+    TempDir local;
+    TempDir logs;
+    FtpServer server{{.commandLog = logs / "commands"}};
+};
+
+TEST_F(CliMirrorTest, UploadPrintsEachActionAndAnUnchangedRunSendsNothing) {
+    WriteFile(local / "site/index.html", "<p>home</p>");
+    WriteFile(local / "site/img/logo.png", RandomBytes(20000, 5));
+    const CliResult first = RunCli({"mirror", local / "site", Url("/www")});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("+ index.html\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("+ img/logo.png\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Sent 2 files"), std::string::npos) << first.out;
+    EXPECT_EQ(server.Received("STOR"), 2);
+    std::string difference;
+    EXPECT_TRUE(SameTree(local / "site", server.Path("www"), difference)) << difference;
+
+    const CliResult second = RunCli({"mirror", local / "site", Url("/www/")});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "Sent 0 files (0 bytes), skipped 2 unchanged, deleted 0\n");
+    EXPECT_EQ(server.Received("STOR"), 2);
+}
+
+TEST_F(CliMirrorTest, DryRunPrintsWhatDeleteWouldDoAndChangesNothing) {
+    WriteFile(local / "site/a.txt", "a");
+    WriteFile(server.Path("www/a.txt"), "an old a");
+    WriteFile(server.Path("www/old/b.txt"), "b");
+    const CliResult dry = RunCli({"mirror", "--delete", "--dry-run", local / "site", Url("/www/")});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, "~ a.txt\n- old/b.txt\n- old/\nWould send 1 files (1 bytes), skipped 0 unchanged, would delete 2\n");
+    EXPECT_EQ(ReadFile(server.Path("www/a.txt")), "an old a");
+    EXPECT_TRUE(fs::exists(server.Path("www/old/b.txt")));
+    EXPECT_EQ(server.Received("STOR") + server.Received("DELE") + server.Received("RMD"), 0);
+
+    const CliResult real = RunCli({"mirror", "--delete", local / "site", Url("/www/")});
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(real.out, "~ a.txt\n- old/b.txt\n- old/\nSent 1 files (1 bytes), skipped 0 unchanged, deleted 2\n");
+    std::string difference;
+    EXPECT_TRUE(SameTree(local / "site", server.Path("www"), difference)) << difference;
+}
+
+TEST_F(CliMirrorTest, DownloadMakesTheLocalFolderAndExcludesWhatItIsTold) {
+    WriteFile(server.Path("pub/keep.txt"), "keep");
+    WriteFile(server.Path("pub/skip.log"), "log");
+    const CliResult down = RunCli({"mirror", "--exclude", "log", Url("/pub/"), local / "new/copy"});
+    ASSERT_EQ(down.status, 0) << down.err;
+    EXPECT_EQ(ReadFile(local / "new/copy/keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(local / "new/copy/skip.log"));
+    EXPECT_EQ(server.Received("RETR"), 1);
+}
+
+TEST_F(CliMirrorTest, MirrorWorksOnFoldersOnly) {
+    WriteFile(local / "file.txt", "x");
+    EXPECT_EQ(RunCli({"mirror", local / "file.txt", Url("/www/")}).status, 2);
+    EXPECT_EQ(RunCli({"mirror", local / "absent", Url("/www/")}).status, 2);
+    EXPECT_EQ(RunCli({"mirror", local / ".", local / "file.txt"}).status, 2);
+    EXPECT_EQ(ReadFile(local / "file.txt"), "x");
+}
+
+}  // namespace
+}  // namespace velmora::test
