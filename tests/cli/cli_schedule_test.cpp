@@ -45,10 +45,13 @@ protected:
     }
 
     // A Daily schedule that is due now: it started today at midnight.
-    CliResult AddDaily(const std::string& name, const std::string& from, const std::string& to) {
+    CliResult AddDaily(const std::string& name, const std::string& from, const std::string& to,
+                       const std::vector<std::string>& options = {}) {
         const std::string start = platform::FormatLocalTime(platform::Now(), "%Y-%m-%d 00:00");
-        return RunCli({"schedule", "add", "--db", db, "--name", name, "--repeat", "daily", "--start", start,
-                       "--from", from, "--to", to});
+        std::vector<std::string> args = {"schedule", "add", "--db", db,   "--name", name, "--repeat",
+                                         "daily",    "--start", start, "--from", from, "--to",     to};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunCli(args);
     }
 
     // True when the database file, as sqlite3 dumps it, holds the text.
@@ -313,17 +316,26 @@ TEST_F(CliScheduleTest, ListShowsOrdersAndTheLatestLaunchAndDeleteRemovesTheSche
     EXPECT_EQ(RunCli({"schedule", "delete", "--db", db, "--schedule", id}).status, 1);
 }
 
-TEST_F(CliScheduleTest, AMirrorOrderSendsOnlyWhatChangedAndLogsEachDecision) {
+// Mirror orders of a small local tree into a server that logs every command.
+class CliScheduleMirrorTest : public CliScheduleTest {
+protected:
+    void SetUp() override {
+        CliScheduleTest::SetUp();
+        ASSERT_TRUE(logged.Start()) << logged.GetError();
+        WriteFile(local / "out/a.txt", "one");
+        WriteFile(local / "out/sub/b.txt", "two");
+    }
+
     TempDir logs;
-    FtpServer logged({.commandLog = logs / "commands"});
-    ASSERT_TRUE(logged.Start()) << logged.GetError();
-    const std::string to = "ftp://alice:secret@127.0.0.1:" + std::to_string(logged.GetPort()) + "/mirror";
-    WriteFile(local / "out/a.txt", "one");
-    WriteFile(local / "out/sub/b.txt", "two");
+    FtpServer logged{{.commandLog = logs / "commands"}};
+    std::string To() const { return "ftp://alice:secret@127.0.0.1:" + std::to_string(logged.GetPort()) + "/mirror"; }
+};
+
+TEST_F(CliScheduleMirrorTest, AMirrorOrderSendsOnlyWhatChangedAndLogsEachDecision) {
     WriteFile(logged.Path("mirror/stale.txt"), "gone soon");
     const std::string start = platform::FormatLocalTime(platform::Now(), "%Y-%m-%d 00:00");
     const CliResult added = RunCli({"schedule", "add", "--db", db, "--name", "Mirror", "--repeat", "daily", "--start",
-                                    start, "--from", local / "out", "--to", to, "--mirror", "--delete"});
+                                    start, "--from", local / "out", "--to", To(), "--mirror", "--delete"});
     ASSERT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(Value(db, "SELECT TransformType FROM TransOrder"), "4");
     EXPECT_EQ(Value(db, "SELECT Value FROM TransformFilter WHERE Key = 'tf-sync-delete'"), "1");
@@ -347,6 +359,22 @@ TEST_F(CliScheduleTest, AMirrorOrderSendsOnlyWhatChangedAndLogsEachDecision) {
     EXPECT_EQ(logged.Received("STOR"), 3);
     EXPECT_EQ(Value(db, "SELECT count(*) FROM LogStatus WHERE StatusDescription = 'Sync: Equal'"), "1");
     EXPECT_EQ(Value(db, "SELECT count(*) FROM LogStatus WHERE StatusDescription = 'Sync: Change'"), "1");
+}
+
+TEST_F(CliScheduleMirrorTest, AScheduledMirrorGoesByTheRecordOfItsLastRun) {
+    ASSERT_EQ(AddDaily("Mirror", local / "out", To(), {"--mirror"}).status, 0);
+    ASSERT_EQ(RunCli({"scheduler", "--db", db, "--once"}).status, 0);
+    const int listings = logged.Received("MLSD") + logged.Received("LIST");
+    EXPECT_GT(listings, 0);
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM SrcPoint WHERE Type = 4 AND URL LIKE 'ftp://alice@127.0.0.1:%'"), "4");
+
+    ASSERT_TRUE(Value(db, "UPDATE LaunchOrder SET DatePerformed = '01/01/2020 00:00:00'").empty());
+    WriteFile(local / "out/sub/b.txt", "two, changed");
+    ASSERT_EQ(RunCli({"scheduler", "--db", db, "--once"}).status, 0);
+    EXPECT_EQ(Value(db, "SELECT count(*) FROM LaunchOrder WHERE Status = 3"), "2");
+    EXPECT_EQ(logged.Received("MLSD") + logged.Received("LIST"), listings);
+    EXPECT_EQ(logged.Received("STOR"), 3);
+    EXPECT_EQ(ReadFile(logged.Path("mirror/sub/b.txt")), "two, changed");
 }
 
 TEST_F(CliScheduleTest, MirrorOptionsAreCheckedBeforeAnythingIsStored) {
