@@ -1,6 +1,7 @@
 // parcelo-cli's job database commands and the scheduling host, on real
 // SQLite files and the pyftpdlib server.
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "db/sqlite_database.h"
 #include "db/sqlite_query.h"
 #include "platform/clock.h"
+#include "support/fault_relay.h"
 #include "support/ftp_server.h"
 #include "support/temp_dir.h"
 
@@ -240,6 +242,35 @@ TEST_F(CliScheduleTest, TwoSchedulersOnOneDatabaseRunALaunchOnce) {
     EXPECT_EQ(ReadFile(server.Path("up/out/a.txt")), "once");
 }
 
+// A scheduler killed in the middle of a launch leaves it Processing: the
+// next pass takes it up again, and its file continues from its partial.
+TEST_F(CliScheduleTest, ALaunchWhoseSchedulerWasKilledIsTakenUpAgainAndItsFilesContinue) {
+    constexpr uint64_t kSize = 8 << 20;
+    constexpr uint64_t kStall = 1 << 20;
+    WriteFile(server.Path("big.bin"), RandomBytes(kSize, 11));
+    FaultRelay relay("127.0.0.1", server.GetPort(), {.stallDataAfter = kStall, .stalls = 1});
+    ASSERT_TRUE(relay.Start());
+    const std::string url = "ftp://alice:secret@127.0.0.1:" + std::to_string(relay.GetPort()) + "/big.bin";
+    ASSERT_EQ(AddDaily("Big", url, local / "in/").status, 0);
+    {
+        CliProcess scheduler({"scheduler", "--db", db, "--once"});
+        ASSERT_TRUE(WaitForSize(local / "in/.big.bin.part", kStall));
+        scheduler.Signal(SIGKILL);
+        EXPECT_EQ(scheduler.Finish().status, -1);
+    }
+    EXPECT_EQ(Value(db, "SELECT StatusDescription FROM LaunchOrder"), "Processing");
+
+    const std::string log = local / "scheduler.log";
+    const CliResult again = RunCli({"--log", log, "scheduler", "--db", db, "--once"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("was left running by a scheduler that stopped"), std::string::npos) << again.err;
+    EXPECT_EQ(Value(db, "SELECT count(*) || ' ' || StatusDescription FROM LaunchOrder"), "1 Processed");
+    EXPECT_TRUE(ReadFile(local / "in/big.bin") == ReadFile(server.Path("big.bin")));
+    EXPECT_NE(ReadFile(log).find("Continued:"), std::string::npos) << ReadFile(log);
+    // The megabyte held was not fetched again (listings add a few bytes).
+    EXPECT_LT(relay.GetDataBytes(), kSize + 64 * 1024);
+}
+
 TEST_F(CliScheduleTest, AFailedLaunchIsRecordedAsFailAndExitsOne) {
     WriteFile(local / "out/a.txt", "x");
     ASSERT_EQ(AddDaily("Broken", local / "out", Url("/backup/", "wrong")).status, 0);
@@ -335,10 +366,13 @@ TEST_F(CliScheduleMirrorTest, AMirrorOrderSendsOnlyWhatChangedAndLogsEachDecisio
     WriteFile(logged.Path("mirror/stale.txt"), "gone soon");
     const std::string start = platform::FormatLocalTime(platform::Now(), "%Y-%m-%d 00:00");
     const CliResult added = RunCli({"schedule", "add", "--db", db, "--name", "Mirror", "--repeat", "daily", "--start",
-                                    start, "--from", local / "out", "--to", To(), "--mirror", "--delete"});
+                                    start, "--from", local / "out", "--to", To(), "--mirror", "--delete",
+                                    // stale.txt is all the destination holds: more than half of it.
+                                    "--max-delete", "1"});
     ASSERT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(Value(db, "SELECT TransformType FROM TransOrder"), "4");
     EXPECT_EQ(Value(db, "SELECT Value FROM TransformFilter WHERE Key = 'tf-sync-delete'"), "1");
+    EXPECT_EQ(Value(db, "SELECT Value FROM TransformFilter WHERE Key = 'tf-max-delete'"), "1");
 
     const CliResult run = RunCli({"scheduler", "--db", db, "--once"});
     ASSERT_EQ(run.status, 0) << run.err;

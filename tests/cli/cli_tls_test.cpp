@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_runner.h"
+#include "support/fault_relay.h"
 #include "support/ftp_server.h"
 #include "support/temp_dir.h"
 #include "support/test_certificates.h"
@@ -131,6 +132,82 @@ TEST(CliPlainServerTest, AutoModeWarnsOnceAndGoesOnInPlainFtp) {
     const CliResult required = RunCli({"ls", "ftpes://alice:secret@127.0.0.1:" + std::to_string(plain.GetPort()) + "/"});
     EXPECT_EQ(required.status, 1);
     EXPECT_NE(required.err.find("does not offer TLS"), std::string::npos) << required.err;
+}
+
+// A server that offers TLS and lets plain sessions in too, reached through
+// relays that take TLS out, as someone on the way would.
+class CliTlsDowngradeTest : public TestCertificatesSuite {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TestCertificatesSuite::SetUp());
+        ASSERT_TRUE(server.Start()) << server.GetError();
+    }
+
+    std::unique_ptr<FaultRelay> Relay(int tlsSessions) {
+        auto relay = std::make_unique<FaultRelay>("127.0.0.1", server.GetPort(),
+                                                  FaultPlan{.stripTlsAfterSessions = tlsSessions});
+        EXPECT_TRUE(relay->Start());
+        return relay;
+    }
+
+    static std::string Url(const FaultRelay& relay) {
+        return "ftp://alice:secret@127.0.0.1:" + std::to_string(relay.GetPort()) + "/";
+    }
+
+    CliResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--connections", local / "FtpPropList.xml"});
+        return RunCli(arguments, {{"XDG_DATA_HOME", local / "data"}});
+    }
+
+    TempDir local;
+    FtpServer server{{.tlsCertFile = certificates->ServerCertFile(),
+                      .tlsKeyFile = certificates->ServerKeyFile(),
+                      .tlsOptional = true}};
+};
+
+TEST_F(CliTlsDowngradeTest, AServerSeenWithTlsIsRefusedPlainFtpUntilTlsIsTurnedOff) {
+    const auto relay = Relay(1);
+    const CliResult first = Run({"--insecure", "ls", Url(*relay)});
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    const CliResult downgraded = Run({"--insecure", "ls", Url(*relay)});
+    EXPECT_EQ(downgraded.status, 1);
+    EXPECT_NE(downgraded.err.find("did TLS before"), std::string::npos) << downgraded.err;
+    EXPECT_NE(downgraded.err.find("--tls off"), std::string::npos) << downgraded.err;
+    EXPECT_TRUE(relay->GetCommands("PASS").empty());
+
+    // A connection saved now requires TLS, whatever it was asked for.
+    ASSERT_EQ(Run({"connections", "add", "seen", Url(*relay)}).status, 0);
+    EXPECT_NE(Run({"connections", "show", "seen"}).out.find("TLS:.........'require'"), std::string::npos);
+
+    const CliResult off = Run({"--tls", "off", "ls", Url(*relay)});
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_EQ(relay->GetCommands("PASS").size(), 1u);
+}
+
+TEST_F(CliTlsDowngradeTest, ANewServerWithoutTlsIsWarnedOfBeforeThePassword) {
+    const auto relay = Relay(0);
+    CliProcess ls({"ls", Url(*relay)}, {{"XDG_DATA_HOME", local / "data"}});
+    ASSERT_TRUE(ls.WaitForError("offers no TLS"));
+    const CliResult done = ls.Finish();
+    EXPECT_EQ(done.status, 0) << done.err;
+    EXPECT_EQ(relay->GetCommands("PASS").size(), 1u);
+}
+
+TEST_F(CliTlsDowngradeTest, APinOrACaFileSavedOrGivenRequiresTls) {
+    const auto relay = Relay(0);
+    ASSERT_EQ(Run({"connections", "add", "pinned", Url(*relay), "--fingerprint", certificates->Fingerprint()}).status,
+              0);
+    EXPECT_NE(Run({"connections", "show", "pinned"}).out.find("TLS:.........'require'"), std::string::npos);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"ls", "pinned:/"},
+          {"--ca-file", certificates->CaFile(), "ls", Url(*relay)},
+          {"--fingerprint", certificates->Fingerprint(), "ls", Url(*relay)}}) {
+        const CliResult ls = Run(command);
+        EXPECT_EQ(ls.status, 1) << command[1];
+        EXPECT_NE(ls.err.find("does not offer TLS"), std::string::npos) << ls.err;
+    }
+    EXPECT_TRUE(relay->GetCommands("PASS").empty());
 }
 
 }  // namespace

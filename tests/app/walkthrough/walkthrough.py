@@ -121,7 +121,10 @@ def main():
         desktop = Desktop(work)
         env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(work, "config"),
                    XDG_DATA_HOME=os.path.join(work, "data"), XDG_RUNTIME_DIR=os.path.join(work, "run"))
-        added = subprocess.run([cli, "connections", "add", "Walk", "ftp://alice:secret@127.0.0.1:%s/" % port],
+        # The server offers no TLS: a site meant for plain FTP says so, or the
+        # program asks before it sends the password unencrypted.
+        added = subprocess.run([cli, "connections", "add", "Walk", "ftp://alice:secret@127.0.0.1:%s/" % port,
+                                "--tls", "off"],
                                env=env, capture_output=True, text=True, timeout=BOUND)
         if added.returncode != 0:
             raise Failure("parcelo-cli could not add the site: " + added.stderr.strip())
