@@ -128,6 +128,10 @@ TEST(CliPlainServerTest, AutoModeWarnsOnceAndGoesOnInPlainFtp) {
     ASSERT_NE(warning, std::string::npos) << up.err;
     EXPECT_EQ(up.err.find("offers no TLS", up.err.find('\n', warning)), std::string::npos) << up.err;
     EXPECT_NE(up.err.find("unencrypted\n", warning), std::string::npos) << up.err;
+    // Asked to be quiet, it says nothing at all.
+    const CliResult quiet = RunCli({"-q", "upload", "--overwrite", local / "t", url});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
 
     const CliResult required = RunCli({"ls", "ftpes://alice:secret@127.0.0.1:" + std::to_string(plain.GetPort()) + "/"});
     EXPECT_EQ(required.status, 1);
