@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -47,6 +48,17 @@ bool WaitForCommand(const FakeFtpServer& server, const std::string& command) {
     }
 }
 
+// The environment that lets the crash below reach the kernel: a sanitizer in
+// the build would otherwise catch the signal and exit with its own status.
+std::map<std::string, std::string> SignalsLeftToTheKernel() {
+    std::map<std::string, std::string> env;
+    for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        env[name] = std::string(options ? options : "") + " handle_segv=0";
+    }
+    return env;
+}
+
 TEST(CliSecretsTest, ACrashAfterTheLoginLeavesNoCoreFile) {
     const std::string pattern = ReadFile("/proc/sys/kernel/core_pattern");
     if (!pattern.starts_with("core")) GTEST_SKIP() << "core files go elsewhere here: " << pattern;
@@ -59,8 +71,9 @@ TEST(CliSecretsTest, ACrashAfterTheLoginLeavesNoCoreFile) {
         s.WaitForClientToLeave();
     });
     TempDir dir;
-    CliProcess cli({"--tls", "off", "ls", "ftp://alice:Tr0ub4dor-and-3@127.0.0.1:" + std::to_string(fake.GetPort()) + "/"}, {},
-                   dir.path());
+    CliProcess cli(
+        {"--tls", "off", "ls", "ftp://alice:Tr0ub4dor-and-3@127.0.0.1:" + std::to_string(fake.GetPort()) + "/"},
+        SignalsLeftToTheKernel(), dir.path());
     ASSERT_TRUE(WaitForCommand(fake, "PWD"));
     cli.Signal(SIGSEGV);
     EXPECT_EQ(cli.Finish().status, -1);
